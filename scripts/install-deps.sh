@@ -8,7 +8,7 @@ set -euo pipefail
 here=$(dirname "${BASH_SOURCE[0]}")
 
 required=(cmake ninja-build g++ libgomp1 libcli11-dev nlohmann-json3-dev
-          libsqlite3-dev libpq-dev)
+          libsqlite3-dev libpq-dev liburing-dev)
 optional=()
 case "${1:-}" in
   --test)
@@ -30,7 +30,7 @@ case "${1:-}" in
                clang libclang-rt-14-dev libomp-dev
                clang-format clang-tidy cppcheck chromium
                dpkg-dev lintian debootstrap
-               openmpi-bin libopenmpi-dev iproute2 postgresql-15
+               openmpi-bin libopenmpi-dev iproute2 postgresql-15 fio
                wine32:i386) ;;
   --package)
     # Both word sizes of both platforms, the Debian package's library

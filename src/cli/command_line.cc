@@ -400,16 +400,18 @@ std::optional<int> FinishRun(const Given& given, int argc, char** argv,
   return std::nullopt;
 }
 
-// drives-report device [DIR]
+// drives-report device [DIR...]
 CLI::App* AddDeviceCommand(CLI::App& app, DeviceOptions& device) {
   CLI::App* command = app.add_subcommand(
       "device",
-      "Measures the drive under DIR (default: here) with the cache out of "
-      "the way, as a sweep does first: a direct-I/O write and read, a "
-      "buffered write ended by fsync, small files each synced, and as many "
-      "streams at once as a team; and what the system tells of the device");
-  command->add_option("DIR", device.directory,
-                      "A directory on the drive (a folder named device: "
+      "Measures the drive under each DIR (default: here): its ceiling, as a "
+      "sweep does first (direct-I/O write and read, a buffered write ended "
+      "by fsync, small files each synced, a team's streams), then its "
+      "profile: sequential and random access at queue depths, with MB/s, "
+      "IOPS and latency percentiles over several runs; several drives are "
+      "measured in the same rounds and compared");
+  command->add_option("DIR", device.directories,
+                      "Directories on the drives (a folder named device: "
                       "./device)");
   command
       ->add_option("--threads", device.streams,
@@ -418,6 +420,33 @@ CLI::App* AddDeviceCommand(CLI::App& app, DeviceOptions& device) {
       ->check(CLI::Range(1, kMaxThreadCount));
   command->add_option("--format", device.format, "table (default) or json")
       ->check(CLI::IsMember({"table", "json"}));
+  command->add_option("--profile", device.profile,
+                      "default (sequential 1 MiB at queue 8 and 1, random "
+                      "4 KiB at queue 32 and 1, each read and write), peak, "
+                      "real-world, nvme, or ceiling (no profile)");
+  command->add_option("--test", device.tests,
+                      "A test of your own, added: PATTERN,BLOCK,QUEUE,THREADS"
+                      "[,READ%] (read, write, randread, randwrite, randrw; "
+                      "e.g. randread,4k,32,1)");
+  command->add_option("--size", device.size,
+                      "The test file in each DIR (default 1G)");
+  command->add_option("--seconds", device.seconds,
+                      "Each test's counted time (default 3)");
+  command->add_option("--ramp", device.rampSeconds,
+                      "Each test's time before counting (default 1)");
+  command->add_option("--runs", device.runs,
+                      "Runs of each test, in an order drawn per round "
+                      "(default 6)");
+  command->add_option("--seed", device.seed,
+                      "The seed of the order and the offsets (default: "
+                      "drawn, and shown)");
+  command
+      ->add_option("--engine", device.engine,
+                   "threads: positioned reads and writes from a pool of "
+                   "threads instead of the platform's queue")
+      ->check(CLI::IsMember({"threads"}));
+  command->add_flag("--no-ceiling", device.noCeiling,
+                    "Skip the ceiling's rows");
   return command;
 }
 

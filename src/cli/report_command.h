@@ -7,18 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "comparison/comparison.h"
 #include "runs/input_loader.h"
 
 struct ReportOptions {
   std::vector<std::string> inputs;  // paths, "-" for standard input
   std::vector<std::string> labels;  // for the first inputs, in order
   std::string format = "table";
-  std::optional<std::size_t> baseline;  // 1-based; default: the first input
-  bool strict = false;                  // any finding is an error
-  std::string output;                   // a file; empty: standard output
-  double minEffect = 0.05;              // smaller differences are the same
-  bool details = false;                 // every statistic
-  bool excludeDisturbed = false;        // leave disturbed runs out
+  std::optional<std::size_t> baseline;   // 1-based; default: the first input
+  bool strict = false;                   // any finding is an error
+  std::string output;                    // a file; empty: standard output
+  double minEffect = kDefaultMinEffect;  // smaller differences are the same
+  bool details = false;                  // every statistic
+  bool excludeDisturbed = false;         // leave disturbed runs out
 };
 
 // Exit statuses.

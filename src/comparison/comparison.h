@@ -43,14 +43,18 @@ struct InputFailure {
   InputError error;
 };
 
+// Differences smaller than this share count as the same, unless asked
+// otherwise (--min-effect).
+constexpr double kDefaultMinEffect = 0.05;
+
 struct Comparison {
   std::vector<ReportInput> inputs;
   std::vector<InputFailure> failures;
   // The input every other is divided by; none with a single input.
   std::optional<std::size_t> baseline;
-  std::string madeAt;       // when the report was made, UTC, for its reader
-  double minEffect = 0.05;  // differences below it count as the same
-  bool details = false;     // show every statistic, not just median ± ...
+  std::string madeAt;  // when the report was made, UTC, for its reader
+  double minEffect = kDefaultMinEffect;
+  bool details = false;  // show every statistic, not just median ± ...
 };
 
 #endif  // DRIVES_COMPARISON_COMPARISON_H_

@@ -6,7 +6,9 @@
 #define DRIVES_DEVICE_INTERRUPTION_H_
 
 // While one lives, interrupts are noted; where the process blocks them (a
-// sweep's runs wait for them), they wait for it as before.
+// sweep's runs wait for them), they wait for it as before. One may live
+// inside another (a profile measures the ceiling first): only the
+// outermost takes the signals and ends the process.
 class Interruption {
  public:
   Interruption();

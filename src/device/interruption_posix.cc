@@ -8,6 +8,7 @@ namespace {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 volatile std::sig_atomic_t noted = 0;
+int depth = 0;  // Interruptions alive
 struct sigaction saved[sizeof kSignals / sizeof kSignals[0]];
 
 void Note(int signal) { noted = signal; }
@@ -15,6 +16,7 @@ void Note(int signal) { noted = signal; }
 }  // namespace
 
 Interruption::Interruption() {
+  if (depth++ > 0) return;
   noted = 0;
   struct sigaction action {};
   action.sa_handler = Note;
@@ -29,6 +31,7 @@ Interruption::Interruption() {
 }
 
 Interruption::~Interruption() {
+  if (--depth > 0) return;
   for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
     sigaction(kSignals[i], &saved[i], nullptr);
   }
@@ -37,7 +40,7 @@ Interruption::~Interruption() {
 bool Interruption::Requested() { return noted != 0; }
 
 void Interruption::EndIfRequested() {
-  if (noted == 0) return;
+  if (noted == 0 || depth > 1) return;
   const int signal = noted;
   for (std::size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
     sigaction(kSignals[i], &saved[i], nullptr);

@@ -7,6 +7,7 @@
 namespace {
 
 std::atomic<bool> noted{false};
+int depth = 0;  // Interruptions alive
 
 BOOL WINAPI Note(DWORD) {
   noted = true;
@@ -16,16 +17,20 @@ BOOL WINAPI Note(DWORD) {
 }  // namespace
 
 Interruption::Interruption() {
+  if (depth++ > 0) return;
   noted = false;
   SetConsoleCtrlHandler(Note, TRUE);
 }
 
-Interruption::~Interruption() { SetConsoleCtrlHandler(Note, FALSE); }
+Interruption::~Interruption() {
+  if (--depth > 0) return;
+  SetConsoleCtrlHandler(Note, FALSE);
+}
 
 bool Interruption::Requested() { return noted; }
 
 void Interruption::EndIfRequested() {
-  if (!noted) return;
+  if (!noted || depth > 1) return;
   SetConsoleCtrlHandler(Note, FALSE);
   ExitProcess(STATUS_CONTROL_C_EXIT);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""drives-report device: the drive's own ceiling measured for real, on the
-test machine's disk and on a memory file system, and on loop file systems
-mounted with and without -o sync (as root).
+"""drives-report device: the drive's own ceiling and its profile measured
+for real, on the test machine's disk and on a memory file system, and on
+loop file systems mounted with and without -o sync (as root).
 
 usage: device_test.py DRIVES_REPORT SCENARIO
 """
@@ -33,13 +33,47 @@ def native(directory):
     return ("Z:" + directory.replace("/", "\\")) if windows else directory
 
 
+def device(*args):
+    done = subprocess.run(report + ["device", *args], capture_output=True,
+                          text=True, timeout=TIMEOUT)
+    expect(done.returncode == 0, done.stderr[-2000:])
+    return done
+
+
 def ceiling(directory, *args):
-    done = subprocess.run(report + ["device", native(directory), "--format",
-                                    "json",
-                                    *args],
-                          capture_output=True, text=True, timeout=TIMEOUT)
-    expect(done.returncode == 0, done.stderr)
-    return json.loads(done.stdout)["drive_ceiling"]
+    done = device(native(directory), "--format", "json", "--profile",
+                  "ceiling", *args)
+    return json.loads(done.stdout)["drives"][0]["drive_ceiling"]
+
+
+# A short profile: enough operations for every figure, little time.
+SHORT = ["--size", "64M", "--seconds", "0.5", "--ramp", "0.2", "--runs", "2",
+         "--no-ceiling", "--format", "json"]
+
+
+def profile(directories, *args):
+    done = device(*[native(d) for d in directories], *SHORT, *args)
+    return json.loads(done.stdout)
+
+
+def check_tests(tests, what):
+    """Every test counted operations; MB/s is IOPS times the block; the
+    percentiles rise; each queue was kept full (operations in flight
+    counted at each submission)."""
+    for t in tests:
+        name = f"{what}: {t['name']}"
+        expect(t["runs"] == 2 and t["operations"] > 0 and t["iops"] > 0, name)
+        expect(abs(t["mb_s"] - t["iops"] * t["block"] / 2**20) <=
+               1e-6 * t["mb_s"] + 1e-9, f"{name}: {t}")
+        lat = t["latency_us"]
+        points = [lat[k] for k in ("p50", "p90", "p99", "p99_9", "p99_99",
+                                   "max")]
+        expect(all(p > 0 for p in points) and points == sorted(points),
+               f"{name}: {lat}")
+        expect(lat["p50_low"] <= lat["p50_high"], f"{name}: {lat}")
+        depth = t["queue_depth"]
+        expect(0.75 * depth <= t["mean_in_flight"] <= depth + 1e-9,
+               f"{name}: {t['mean_in_flight']} in flight of {depth}")
 
 
 def disk(tmp):
@@ -57,7 +91,8 @@ def disk(tmp):
     expect(c["team_streams"] == 2 and c["error"] is None and
            c["seconds"] < 60, c)
     expect(os.listdir(tmp) == [], os.listdir(tmp))
-    table = subprocess.run(report + ["device", native(tmp)],
+    table = subprocess.run(report + ["device", native(tmp), "--profile",
+                                     "ceiling"],
                            capture_output=True, text=True, timeout=TIMEOUT)
     expect(table.returncode == 0 and "direct write, one stream" in
            table.stdout and "Measured in" in table.stdout, table.stdout)
@@ -144,7 +179,7 @@ def interrupt(tmp):
                         (signal.SIGINT, 4.0)):
         started = time.time()
         child = subprocess.Popen(report + ["device", native(tmp), "--threads",
-                                           "2"],
+                                           "2", "--profile", "ceiling"],
                                  stdout=subprocess.PIPE,
                                  stderr=subprocess.PIPE)
         time.sleep(delay)
@@ -165,6 +200,26 @@ def interrupt(tmp):
                f"{os.listdir(tmp)[:5]}")
         print(f"{signal.Signals(sent).name} at {delay} s: ended after "
               f"{time.time() - started:.1f} s ({sends} sent), nothing left")
+    # In a profile: while its test file is filled, and in a test.
+    for sent, after in ((signal.SIGINT, "filling"), (signal.SIGTERM,
+                                                     "round 1 of")):
+        child = subprocess.Popen(report + ["device", native(tmp),
+                                           "--no-ceiling", "--size", "512M",
+                                           "--seconds", "2", "--runs", "2"],
+                                 stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True)
+        seen = ""
+        while after not in seen:
+            line = child.stderr.readline()
+            expect(line, f"no {after!r} before the end: {seen[-500:]}")
+            seen += line
+        time.sleep(0.3)
+        child.send_signal(sent)
+        _, err = child.communicate(timeout=TIMEOUT)
+        expect(child.returncode == -sent and os.listdir(tmp) == [],
+               f"{sent} while {after}: exit status {child.returncode}, "
+               f"left {os.listdir(tmp)[:5]}: {err[-500:]}")
+        print(f"{signal.Signals(sent).name} while {after!r}: nothing left")
     for threads in ("40000", "17", "0"):
         done = subprocess.run(report + ["device", native(tmp), "--threads",
                                         threads],
@@ -174,7 +229,69 @@ def interrupt(tmp):
                f"{threads}: {done.stderr}")
 
 
-SCENARIOS = {"disk": disk, "memory": memory, "loop_sync": loop_sync,
+def profiles(tmp):
+    """A short profile on the disk: the default tests and one of our own
+    (a mix, two threads), each with every figure; the same through the
+    threads engine; two directories measured in the same rounds and
+    compared; nothing left behind; every refusal one line naming its
+    limit, before anything is written."""
+    own = "randrw,4k,4,2,70"
+    found = profile([tmp], "--test", own)
+    drive = found["drives"][0]
+    expect(found["schema"] == "drives-device/2" and found["runs"] == 2 and
+           drive["drive_ceiling"] is None, found)
+    if not drive["direct"]:
+        print("direct I/O refused here: the profile is buffered")
+    keys = [t["key"] for t in drive["profile"]]
+    expect(keys == ["read-1m-q8-t1", "write-1m-q8-t1", "read-1m-q1-t1",
+                    "write-1m-q1-t1", "randread-4k-q32-t1",
+                    "randwrite-4k-q32-t1", "randread-4k-q1-t1",
+                    "randwrite-4k-q1-t1", "randrw-4k-q4-t2-r70"], keys)
+    check_tests(drive["profile"], found["engine"])
+    print(f"engine {found['engine']} {found['engine_note']}:",
+          {t["key"]: round(t["iops"]) for t in drive["profile"]})
+    threads = profile([tmp], "--profile", "peak", "--engine", "threads")
+    expect(threads["engine"] == "threads", threads["engine"])
+    check_tests(threads["drives"][0]["profile"], "threads")
+    second = os.path.join(tmp, "second")
+    os.mkdir(second)
+    both = profile([tmp, second], "--profile", "real-world")
+    verdicts = both["drives"][1]["against_first"]
+    expect(both["drives"][0]["against_first"] == [] and len(verdicts) == 12
+           and all(v["verdict"] for v in verdicts), verdicts)
+    os.rmdir(second)
+    expect(os.listdir(tmp) == [], os.listdir(tmp))
+    table = device(native(tmp), *SHORT[:-2], "--profile", "peak")
+    expect("random 4 KiB queue 32 read" in table.stdout and
+           "total latency" in table.stdout, table.stdout)
+    refusals = {
+        ("--size", "1M"): "--size must be a multiple of 4 KiB from 16 MiB",
+        ("--size", "900T"): "--size must be",
+        ("--size", "64M", "--test", "randread,3k,1,1"): "block \"3k\"",
+        ("--test", "randread,4k,257,1"): "queue depth \"257\" is not from 1 "
+                                         "to 256",
+        ("--test", "randread,4k,1,65"): "threads \"65\" is not from 1 to 64",
+        ("--test", "scan,4k,1,1"): "pattern \"scan\"",
+        ("--runs", "0"): "--runs must be from 1 to 100",
+        ("--seconds", "0"): "--seconds must be",
+        ("--profile", "fast"): "--profile \"fast\" is not one of",
+    }
+    for args, said in refusals.items():
+        done = subprocess.run(report + ["device", native(tmp), *args],
+                              capture_output=True, text=True,
+                              timeout=TIMEOUT)
+        expect(done.returncode == 2 and said in done.stderr and
+               len(done.stderr.strip().splitlines()) == 1 and
+               os.listdir(tmp) == [], f"{args}: {done.stderr}")
+    total = shutil.disk_usage(tmp).total
+    huge = f"{(total // 2**30) * 95 // 100}G"
+    done = subprocess.run(report + ["device", native(tmp), "--size", huge],
+                          capture_output=True, text=True, timeout=TIMEOUT)
+    expect(done.returncode == 2 and "less than 10% of the file system free"
+           in done.stderr, done.stderr)
+
+
+SCENARIOS = {"disk": disk, "profile": profiles, "memory": memory, "loop_sync": loop_sync,
              "interrupt": interrupt}
 
 
