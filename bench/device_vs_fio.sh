@@ -46,7 +46,7 @@ if $loop; then
   dir=$work
 fi
 
-exec python3 - "$report" "$dir" "$rounds" "$size" "$seconds" <<'PY'
+python3 - "$report" "$dir" "$rounds" "$size" "$seconds" <<'PY'
 import json, math, os, random, resource, statistics, subprocess, sys
 
 report, directory, rounds, size, seconds = sys.argv[1:]

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -78,9 +79,15 @@ void Run(const EngineWork& work, EngineOutcome& outcome) {
   std::atomic<int> inFlight{0};
   std::vector<std::thread> workers;
   workers.reserve(outcomes.size());
-  for (int i = 0; i < depth; ++i) {
-    workers.emplace_back(Worker, std::cref(work), i, file, std::ref(inFlight),
-                         std::ref(outcomes[static_cast<std::size_t>(i)]));
+  try {
+    for (int i = 0; i < depth; ++i) {
+      workers.emplace_back(Worker, std::cref(work), i, file, std::ref(inFlight),
+                           std::ref(outcomes[static_cast<std::size_t>(i)]));
+    }
+  } catch (const std::system_error& failed) {
+    // Too many threads for this system: those started end at stopAt.
+    outcome.error = std::string("cannot start ") + std::to_string(depth) +
+                    " threads: " + failed.what();
   }
   for (std::thread& worker : workers) worker.join();
   CloseHandle(file);

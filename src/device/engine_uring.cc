@@ -45,7 +45,9 @@ class Ring {
         depth_(static_cast<unsigned>(work.test.queueDepth)),
         buffers_(depth_ * work.test.blockBytes),
         slots_(depth_),
-        offsets_(work) {}
+        offsets_(work) {
+    again_.reserve(depth_);
+  }
   ~Ring() {
     if (ready_) io_uring_queue_exit(&ring_);
   }
@@ -53,7 +55,7 @@ class Ring {
   Ring& operator=(const Ring&) = delete;
 
   void Run() {
-    const int code = io_uring_queue_init(depth_, &ring_, 0);
+    const int code = Setup();
     if (code < 0) {
       outcome_.error = Cause("io_uring_queue_init", -code);
       return;
@@ -79,6 +81,22 @@ class Ring {
   }
 
  private:
+  // Completions are reaped only by this thread, when it asks for them: the
+  // kernel need not interrupt it for each one (an inter-processor
+  // interrupt a completion on another CPU costs). Older kernels refuse
+  // the flags; then without.
+  int Setup() {
+    const unsigned flagSets[] = {
+        IORING_SETUP_SINGLE_ISSUER | IORING_SETUP_DEFER_TASKRUN,
+        IORING_SETUP_COOP_TASKRUN, 0};
+    int code = -EINVAL;
+    for (const unsigned flags : flagSets) {
+      code = io_uring_queue_init(depth_, &ring_, flags);
+      if (code != -EINVAL) break;
+    }
+    return code;
+  }
+
   unsigned char* Buffer(unsigned slot) const {
     return buffers_.data() + slot * work_.test.blockBytes;
   }
@@ -131,7 +149,7 @@ class Ring {
     unsigned head = 0;
     unsigned seen = 0;
     io_uring_cqe* cqe = nullptr;
-    std::vector<unsigned> again;
+    again_.clear();
     io_uring_for_each_cqe(&ring_, head, cqe) {
       ++seen;
       --inFlight_;
@@ -153,10 +171,10 @@ class Ring {
         ++outcome_.operations;
         outcome_.bytes += work_.test.blockBytes;
       }
-      if (!stopping_) again.push_back(slot);
+      if (!stopping_) again_.push_back(slot);
     }
     io_uring_cq_advance(&ring_, seen);
-    for (const unsigned slot : again) Submit(slot);
+    for (const unsigned slot : again_) Submit(slot);
   }
 
   const EngineWork& work_;
@@ -165,6 +183,7 @@ class Ring {
   unsigned depth_;
   AlignedBuffer buffers_;
   std::vector<Slot> slots_;
+  std::vector<unsigned> again_;  // the slots reaped, to fill again
   OffsetSource offsets_;
   io_uring ring_{};
   bool ready_ = false;

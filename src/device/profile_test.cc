@@ -144,6 +144,17 @@ bool ParseTest(const std::string& text, ProfileTest& test, std::string& error) {
   }
   test.queueDepth = static_cast<int>(depth);
   test.threads = static_cast<int>(threads);
+  if (depth * threads > kMostInFlight) {
+    error = "threads times queue depth must be at most " +
+            std::to_string(kMostInFlight);
+    return false;
+  }
+  if (static_cast<std::uint64_t>(depth * threads) * test.blockBytes >
+      kMostBytesInFlight) {
+    error = "threads times queue depth times block must be at most " +
+            SizeText(kMostBytesInFlight);
+    return false;
+  }
   test.readPercent =
       test.pattern == Pattern::kRead || test.pattern == Pattern::kRandomRead
           ? 100

@@ -27,6 +27,10 @@ constexpr std::uint64_t kSmallestBlock = 4096;  // what direct I/O accepts
 constexpr std::uint64_t kLargestBlock = 64ull << 20;
 constexpr int kDeepestQueue = 256;
 constexpr int kMostTestThreads = 64;
+// Operations in flight over all of a test's threads, and their buffers:
+// what the threads engine starts as threads, and what the memory holds.
+constexpr int kMostInFlight = 1024;
+constexpr std::uint64_t kMostBytesInFlight = 1ull << 30;
 
 // "read", "write", "randread", "randwrite", "randrw".
 const char* PatternName(Pattern pattern);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "reporters/figure_comparisons.h"
 #include "reporters/readable_number.h"
 #include "runs/manifest.h"
 
@@ -65,15 +66,12 @@ void WriteTests(std::ostream& out, const std::vector<TestSummary>& tests) {
   }
 }
 
+// As every table says a verdict: "slower 0.42x (0.37–0.48)".
 std::string VerdictText(const FigureVerdict& v) {
-  if (!v.estimate) return "not comparable";
-  std::string text = VerdictKey(v.verdict);
-  text += " " + ReadableRatio(v.estimate->ratio);
-  if (v.adjusted) {
-    text += " (" + ReadableRatio(v.adjusted->low).substr(0) + "-" +
-            ReadableRatio(v.adjusted->high) + ")";
-  }
-  return text;
+  FigureComparison shown{};
+  shown.judged = v;
+  shown.paired = true;
+  return ShortVerdictText(shown);
 }
 
 void WriteVerdicts(std::ostream& out, const DriveReport& drive,

@@ -125,33 +125,38 @@ def memory(tmp):
 def loop_sync(tmp):
     """A loop file system on a file opened with direct I/O, mounted with
     -o sync and without: the device is a loop device and every transfer is
-    measured on both. How they compare is printed, not asserted: the
-    figures are timings on a shared machine."""
+    measured on both; then both drives' profiles in the same rounds, the
+    sync one compared with the plain one. How they compare is printed, not
+    asserted: the figures are timings on a shared machine."""
     if os.geteuid() != 0:
         programs.skip("a loop file system needs root")
-    found = {}
-    for name, options in (("plain", []), ("sync", ["-o", "sync"])):
-        image = os.path.join(tmp, name + ".img")
-        point = os.path.join(tmp, name)
-        os.mkdir(point)
-        with open(image, "wb") as f:
-            f.truncate(1 << 30)
-        subprocess.run(["mkfs.ext4", "-q", "-F", image], check=True,
-                       capture_output=True)
-        loop = subprocess.run(["losetup", "--find", "--show",
-                               "--direct-io=on", image], capture_output=True,
-                              text=True)
-        if loop.returncode != 0:
-            programs.skip("no loop device: " + loop.stderr.strip())
-        device = loop.stdout.strip()
-        try:
-            subprocess.run(["mount", *options, device, point], check=True,
+    points = {}
+    devices = []
+    try:
+        for name, options in (("plain", []), ("sync", ["-o", "sync"])):
+            image = os.path.join(tmp, name + ".img")
+            point = os.path.join(tmp, name)
+            os.mkdir(point)
+            with open(image, "wb") as f:
+                f.truncate(1 << 30)
+            subprocess.run(["mkfs.ext4", "-q", "-F", image], check=True,
                            capture_output=True)
-            try:
-                found[name] = ceiling(point)
-            finally:
-                subprocess.run(["umount", point], capture_output=True)
-        finally:
+            loop = subprocess.run(["losetup", "--find", "--show",
+                                   "--direct-io=on", image],
+                                  capture_output=True, text=True)
+            if loop.returncode != 0:
+                programs.skip("no loop device: " + loop.stderr.strip())
+            devices.append(loop.stdout.strip())
+            subprocess.run(["mount", *options, devices[-1], point],
+                           check=True, capture_output=True)
+            points[name] = point
+        found = {name: ceiling(point) for name, point in points.items()}
+        both = profile([points["plain"], points["sync"]], "--profile",
+                       "real-world")
+    finally:
+        for point in points.values():
+            subprocess.run(["umount", point], capture_output=True)
+        for device in devices:
             subprocess.run(["losetup", "-d", device], capture_output=True)
     for name, c in found.items():
         expect(c["device"]["bus"] == "loop" and not c["direct_io_refused"]
@@ -166,6 +171,13 @@ def loop_sync(tmp):
     print("sync: ", {k: sync[k] for k in ("direct_write_mb_s",
                                           "fsync_write_mb_s",
                                           "sync_files_per_s")})
+    for drive in both["drives"]:
+        check_tests(drive["profile"], drive["directory"])
+        print(os.path.basename(drive["directory"]) + ":",
+              {t["key"]: round(t["iops"]) for t in drive["profile"]})
+    for v in both["drives"][1]["against_first"]:
+        print(f"sync against plain: {v['test']} {v['figure']}: "
+              f"{v['verdict']} {v['ratio']:.2f}")
 
 
 def interrupt(tmp):
@@ -280,9 +292,11 @@ def profiles(tmp):
         done = subprocess.run(report + ["device", native(tmp), *args],
                               capture_output=True, text=True,
                               timeout=TIMEOUT)
-        expect(done.returncode == 2 and said in done.stderr and
-               len(done.stderr.strip().splitlines()) == 1 and
-               os.listdir(tmp) == [], f"{args}: {done.stderr}")
+        # Wine may add lines of its own.
+        ours = [line for line in done.stderr.splitlines()
+                if line.startswith("drives-report")]
+        expect(done.returncode == 2 and len(ours) == 1 and said in ours[0]
+               and os.listdir(tmp) == [], f"{args}: {done.stderr}")
     total = shutil.disk_usage(tmp).total
     huge = f"{(total // 2**30) * 95 // 100}G"
     done = subprocess.run(report + ["device", native(tmp), "--size", huge],

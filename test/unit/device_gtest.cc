@@ -81,7 +81,8 @@ TEST(ProfileTestTest, TestsAsAUserWritesThemAndTheirRefusals) {
        {"randread,4k,32", "randread,4k,0,1", "randread,4k,257,1",
         "randread,4k,1,65", "randread,6k,1,1", "randread,128M,1,1",
         "seek,4k,1,1", "randread,4k,1,1,50", "randrw,4k,1,1,101",
-        "randread,4k,-1,1", "randread,,1,1"}) {
+        "randread,4k,-1,1", "randread,,1,1", "randread,4k,256,8",
+        "randread,64M,32,1"}) {
     EXPECT_FALSE(ParseTest(bad, test, error)) << bad;
     EXPECT_FALSE(error.empty());
   }
