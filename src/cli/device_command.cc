@@ -20,6 +20,10 @@ namespace {
 std::string Options(const DeviceOptions& given, ProfileOptions& options) {
   options.directories = given.directories;
   if (options.directories.empty()) options.directories.push_back(".");
+  for (const std::string& directory : options.directories) {
+    options.fileSystems.push_back(
+        DescribeMachine(directory).fileSystemId.value_or(""));
+  }
   if (!NamedProfile(given.profile, options.tests)) {
     return "--profile \"" + given.profile +
            "\" is not one of default, peak, real-world, nvme, ceiling";

@@ -168,7 +168,8 @@ std::string ProfileRefusal(const ProfileOptions& options) {
              SizeText(options.fileBytes);
     }
   }
-  for (const std::string& directory : options.directories) {
+  for (std::size_t d = 0; d < options.directories.size(); ++d) {
+    const std::string& directory = options.directories[d];
     std::error_code code;
     if (!fs::is_directory(directory, code)) {
       return directory + ": no such directory";
@@ -176,10 +177,24 @@ std::string ProfileRefusal(const ProfileOptions& options) {
     if (options.tests.empty()) continue;  // the ceiling checks its own
     const fs::space_info space = fs::space(directory, code);
     if (code) return directory + ": " + code.message();
-    const double left = static_cast<double>(space.available) -
-                        static_cast<double>(options.fileBytes);
+    // Every test file on this file system, each at once.
+    std::size_t files = 0;
+    for (std::size_t other = 0; other < options.directories.size(); ++other) {
+      const bool same =
+          other == d || (d < options.fileSystems.size() &&
+                         other < options.fileSystems.size() &&
+                         !options.fileSystems[d].empty() &&
+                         options.fileSystems[d] == options.fileSystems[other]);
+      files += same ? 1 : 0;
+    }
+    const double left =
+        static_cast<double>(space.available) -
+        static_cast<double>(files) * static_cast<double>(options.fileBytes);
     if (left < kFreeShareLeft * static_cast<double>(space.capacity)) {
-      return directory + ": a test file of " + SizeText(options.fileBytes) +
+      return directory + ": " +
+             (files > 1 ? std::to_string(files) + " test files"
+                        : "a test file") +
+             " of " + SizeText(options.fileBytes) +
              " would leave less than 10% of the file system free (" +
              std::to_string(space.available >> 20) + " MiB available)";
     }

@@ -14,6 +14,10 @@
 
 struct ProfileOptions {
   std::vector<std::string> directories;
+  // What tells each directory's file system from the others (beside
+  // `directories`; empty where unknown): test files on one file system
+  // share its free space.
+  std::vector<std::string> fileSystems;
   std::vector<ProfileTest> tests;
   std::uint64_t fileBytes = 1ull << 30;
   double seconds = 3;  // counted, after the ramp

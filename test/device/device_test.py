@@ -303,6 +303,19 @@ def profiles(tmp):
                           capture_output=True, text=True, timeout=TIMEOUT)
     expect(done.returncode == 2 and "less than 10% of the file system free"
            in done.stderr, done.stderr)
+    # Two directories on one file system: their test files share its space.
+    # (Wine tells no volume serial of its drives: each counts alone there.)
+    if windows:
+        return
+    usage = shutil.disk_usage(tmp)
+    fits_once = int((usage.free - 0.1 * usage.total) * 0.75) >> 20
+    os.mkdir(second)
+    done = subprocess.run(report + ["device", native(tmp), native(second),
+                                    "--size", f"{fits_once}M"],
+                          capture_output=True, text=True, timeout=TIMEOUT)
+    os.rmdir(second)
+    expect(done.returncode == 2 and "2 test files of" in done.stderr,
+           done.stderr)
 
 
 SCENARIOS = {"disk": disk, "profile": profiles, "memory": memory, "loop_sync": loop_sync,
