@@ -49,7 +49,13 @@ class Ring {
     again_.reserve(depth_);
   }
   ~Ring() {
-    if (ready_) io_uring_queue_exit(&ring_);
+    if (!ready_) return;
+    // The kernel tears a ring down after the process has moved on; a file
+    // still registered then keeps its file system busy (an unmount right
+    // after fails). Unregistered here, it is let go at once.
+    if (fixedFile_) io_uring_unregister_files(&ring_);
+    if (fixedBuffers_) io_uring_unregister_buffers(&ring_);
+    io_uring_queue_exit(&ring_);
   }
   Ring(const Ring&) = delete;
   Ring& operator=(const Ring&) = delete;

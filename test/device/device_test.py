@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
@@ -132,6 +133,7 @@ def loop_sync(tmp):
         programs.skip("a loop file system needs root")
     points = {}
     devices = []
+    busy = []
     try:
         for name, options in (("plain", []), ("sync", ["-o", "sync"])):
             image = os.path.join(tmp, name + ".img")
@@ -154,10 +156,17 @@ def loop_sync(tmp):
         both = profile([points["plain"], points["sync"]], "--profile",
                        "real-world")
     finally:
+        # Unmounted at once: nothing of the program holds them any more (a
+        # ring's registered file kept them busy for a moment after it ended).
         for point in points.values():
-            subprocess.run(["umount", point], capture_output=True)
+            if subprocess.run(["umount", point],
+                              capture_output=True).returncode != 0:
+                busy.append(point)
+                time.sleep(2)
+                subprocess.run(["umount", point], capture_output=True)
         for device in devices:
             subprocess.run(["losetup", "-d", device], capture_output=True)
+    expect(not busy, f"busy right after the profile: {busy}")
     for name, c in found.items():
         expect(c["device"]["bus"] == "loop" and not c["direct_io_refused"]
                and all(c[k] and c[k] > 0 for k in
@@ -186,7 +195,6 @@ def interrupt(tmp):
     as the signal ends it; a team larger than 16 is refused in one line
     (40,000 threads aborted and left 14,773 files)."""
     import signal
-    import time
     for sent, delay in ((signal.SIGINT, 0.8), (signal.SIGTERM, 2.5),
                         (signal.SIGINT, 4.0)):
         started = time.time()
